@@ -4,9 +4,12 @@
 #include "appfixture.h"
 #include "editor/paperlistmodel.h"
 #include "immutable.h"
+#include "settings/bankchoice.h"
+#include "settings/inifile.h"
 #include "store/schema.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,24 @@ const QString kNulInAccount =
 const QString kNulInPassword =
     QStringLiteral("密码中有一个不能使用的字符 (代码为 0 的空字符, 在框中看不见).\n"
                    "请清空密码框, 重新输入密码后再试.\n\n按取消按钮可退出系统.");
+
+// The bank start-up chose, for as long as it lives; then none again.
+struct ChosenBank {
+    explicit ChosenBank(const tess::BankChoice& choice) { tess::setChosenBank(choice); }
+    ChosenBank(tess::BankChoice::Source source, const QString& name) {
+        tess::BankChoice choice;
+        choice.source = source;
+        choice.name = name;
+        tess::setChosenBank(choice);
+    }
+    ~ChosenBank() { tess::clearChosenBank(); }
+    ChosenBank(const ChosenBank&) = delete;
+    ChosenBank& operator=(const ChosenBank&) = delete;
+};
+
+// A server nobody listens on, named with a password that must never show.
+const QString kDownServer = QStringLiteral("postgresql://wang:secret@127.0.0.1:1/bank");
+const QString kDownServerShown = QStringLiteral("postgresql://wang@127.0.0.1:1/bank");
 
 // The login dialog and the hidden main window, as start-up makes them.
 struct Login {
@@ -145,6 +166,11 @@ std::function<void()> makeOpeningFault(const QString& fault, const QString& bank
     };
 }
 
+void updateSettings(const QString& section, const QString& key, const QString& value) {
+    tess::updateSettingsFile(tess::ProgramFiles::SettingsPath(),
+                             [&](tess::IniFile& ini) { ini.setValue(section, key, value); });
+}
+
 QStringList listedPapers(const TMainForm& form) {
     QStringList names;
     for (const tess::PaperEntry& entry : form.navigator().PaperListModel->entries())
@@ -195,6 +221,10 @@ private Q_SLOTS:
     void aboutFromIcon();
     void earlierBank_data();
     void earlierBank();
+    void bankShown_data();
+    void bankShown();
+    void serverDownAtSignIn();
+    void bankRefusedAtStart();
 };
 
 void TestLogin::layout() {
@@ -596,6 +626,130 @@ void TestLogin::earlierBank() {
                                                    "pragma_user_version()"))
                  .toInt(),
              inTheWay.isEmpty() ? tess::kPaperBankVersion : 1);
+}
+
+void TestLogin::bankShown_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("name"); // FOLDER/: inside the test's folder
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("file beside the program")
+        << int(tess::BankChoice::Source::BesideProgram) << QString()
+        << QStringLiteral("试题库: FOLDER/tessaloom.mdb");
+    QTest::newRow("file named by --bank")
+        << int(tess::BankChoice::Source::Argument) << QStringLiteral("FOLDER/学校/共用.mdb")
+        << QStringLiteral("试题库: FOLDER/学校/共用.mdb");
+    QTest::newRow("server named in the settings")
+        << int(tess::BankChoice::Source::Settings)
+        << QStringLiteral("postgresql://db.school:5433/bank?sslmode=require")
+        << QStringLiteral("服务器试题库: postgresql://db.school:5433/bank?sslmode=require");
+    QTest::newRow("server named by --bank with a password")
+        << int(tess::BankChoice::Source::Argument) << kDownServer
+        << QStringLiteral("服务器试题库: ") + kDownServerShown;
+}
+
+// The dialog says which bank it signs in to, a server's without its password;
+// a bank file named elsewhere than beside the program is the one signed in to.
+void TestLogin::bankShown() {
+    QFETCH(int, source);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    AppFolder folder;
+    const QString root = folder.dir.path();
+    name.replace(QStringLiteral("FOLDER"), root);
+    shown.replace(QStringLiteral("FOLDER"), root);
+    const bool otherFile = name.startsWith(root);
+    if (otherFile) {
+        QVERIFY(QDir(root).mkpath(QStringLiteral("学校")));
+        banktest::freshBank(name);
+        banktest::BankConnection(name).execute(
+            QStringLiteral("insert into paper (PapID, PapNam) values (1, '共用试卷')"));
+    }
+    ChosenBank chosen(tess::BankChoice::Source(source), name);
+    Login login;
+    QLabel* label = part<QLabel>(login.dialog, "LabelBank");
+    QCOMPARE(label, login.dialog.LabelBank);
+    QCOMPARE(label->text(), shown);
+    QVERIFY(label->isVisible());
+    QVERIFY(!label->accessibleName().isEmpty());
+    QVERIFY(!label->toolTip().contains(QStringLiteral("secret")));
+    // Whole on the dialog, clear of the fields above and the rule below.
+    QVERIFY(login.dialog.rect().contains(label->geometry()));
+    QVERIFY(label->geometry().top() >= login.dialog.EditPassword->geometry().bottom());
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    if (const QString dir = qEnvironmentVariable("TESS_GRAB_DIR"); !dir.isEmpty())
+        login.dialog.grab().save(
+            dir +
+            QStringLiteral("/login-bank-%1.png").arg(QString::fromUtf8(QTest::currentDataTag())));
+    if (!otherFile)
+        return;
+    login.pressEnter();
+    QVERIFY2(Prompts::instance().shownTexts().isEmpty(),
+             qPrintable(Prompts::instance().shownTexts().join(QLatin1Char('|'))));
+    QVERIFY(login.form.isVisible());
+    QCOMPARE(login.form.bank().Conn.dataSource(), name);
+    QCOMPARE(listedPapers(login.form), QStringList{QStringLiteral("共用试卷")});
+}
+
+// A server that cannot be reached at sign-in: the box names it (without the
+// password) and says why; OK tries again, Cancel ends the program, and no
+// file is ever made for the address.
+void TestLogin::serverDownAtSignIn() {
+    AppFolder folder;
+    ChosenBank chosen(tess::BankChoice::Source::Settings, kDownServer);
+    Login login;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        login.pressEnter();
+        const QStringList shown = Prompts::instance().shownTexts();
+        QCOMPARE(shown.size(), attempt);
+        const QString& box = shown.last();
+        QVERIFY2(box.startsWith(QStringLiteral("出错信息:")), qPrintable(box));
+        QVERIFY2(box.size() > QStringLiteral("出错信息:\n\n").size() &&
+                     !box.startsWith(QStringLiteral("出错信息:\n")),
+                 "no engine text");
+        QVERIFY2(box.contains(QStringLiteral("连接服务器上的试题库 ") + kDownServerShown +
+                              QStringLiteral(" 失败")),
+                 qPrintable(box));
+        QVERIFY2(box.endsWith(QStringLiteral("后按确定按钮重试.\n\n按取消按钮可退出系统.")),
+                 qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("secret")), qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("找不到试题库文件")), qPrintable(box));
+        if (attempt == 1)
+            grabWithBox(&login.dialog, box, QStringLiteral("login-server-down"));
+        QVERIFY(login.waiting());
+        QVERIFY(!login.form.bank().Conn.isOpen());
+    }
+    QCOMPARE(QDir(folder.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("tessaloom.mdb")});
+
+    QSignalSpy rejected(&login.dialog, &QDialog::rejected);
+    QTest::mouseClick(login.dialog.CancelBtn, Qt::LeftButton);
+    QCOMPARE(rejected.size(), 1);
+    QVERIFY(login.form.isHidden());
+}
+
+// A bank refused when the program started (a password in the settings file):
+// the dialog says so, OK shows why without touching any bank, Cancel ends.
+void TestLogin::bankRefusedAtStart() {
+    AppFolder folder;
+    updateSettings(QStringLiteral("Bank"), QStringLiteral("Server"), kDownServer);
+    ChosenBank chosen(
+        tess::chooseBank({QStringLiteral("tessaloom")}, tess::ProgramFiles::SettingsPath()));
+    QVERIFY(!tess::chosenBank().problem.isEmpty());
+    Login login;
+    QVERIFY2(login.dialog.LabelBank->text().contains(QStringLiteral("试题库设置有误")),
+             qPrintable(login.dialog.LabelBank->text()));
+    QVERIFY(!login.dialog.LabelBank->toolTip().contains(QStringLiteral("secret")));
+    if (const QString dir = qEnvironmentVariable("TESS_GRAB_DIR"); !dir.isEmpty())
+        login.dialog.grab().save(dir + QStringLiteral("/login-bank-refused-label.png"));
+    login.pressEnter();
+    const QStringList shown = Prompts::instance().shownTexts();
+    QCOMPARE(shown,
+             QStringList{tess::chosenBank().problem +
+                         QStringLiteral("\n\n请改正后重新启动本程序. 按取消按钮可退出系统.")});
+    QVERIFY(!shown.first().contains(QStringLiteral("secret")));
+    grabWithBox(&login.dialog, shown.first(), QStringLiteral("login-bank-refused"));
+    QVERIFY(login.waiting());
+    QVERIFY(!login.form.bank().Conn.isOpen());
 }
 
 QTEST_MAIN(TestLogin)

@@ -5,12 +5,14 @@
 #include "app/tformhelp.h"
 #include "app/tpassworddlg.h"
 #include "appfixture.h"
+#include "settings/bankchoice.h"
 #include "settings/inifile.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void applicationEnds();
     void qtTextsInChinese();
     void missingQtTranslationsAreHarmless();
+    void bankFromSettings_data();
+    void bankFromSettings();
 };
 
 // Nothing but the login dialog is made before its first paint; the hidden
@@ -290,6 +294,45 @@ void TestStartup::missingQtTranslationsAreHarmless() {
     QVERIFY(!tess::installQtTranslations(application(), empty.filePath(QStringLiteral("none"))));
     QVERIFY(tess::installQtTranslations(application(),
                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+}
+
+void TestStartup::bankFromSettings_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("shown"); // FOLDER: the program's folder
+    QTest::newRow("no [Bank]") << QByteArray("[Default]\r\nDefPapScr=77\r\n")
+                               << QStringLiteral("试题库: FOLDER/tessaloom.mdb");
+    QTest::newRow("Server=") << QByteArray("[Bank]\r\nServer=postgresql://127.0.0.1:1/bank\r\n")
+                             << QStringLiteral("服务器试题库: postgresql://127.0.0.1:1/bank");
+    QTest::newRow("Server= with a password")
+        << QByteArray("[Bank]\r\nServer=postgresql://wang:secret@127.0.0.1:1/bank\r\n")
+        << QStringLiteral("试题库设置有误, 按确定按钮可查看原因.");
+}
+
+// Start-up decides the bank from the settings file before the login dialog
+// shows it; once it ends, no decision is left behind.
+void TestStartup::bankFromSettings() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, shown);
+    AppFolder folder;
+    shown.replace(QStringLiteral("FOLDER"), folder.dir.path());
+    {
+        QFile ini(tess::ProgramFiles::SettingsPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(settings);
+    }
+    {
+        Startup startup(application());
+        startup.show();
+        QCOMPARE(part<QLabel>(startup.login(), "LabelBank")->text(), shown);
+        startup.login().EditAcount->setText(QStringLiteral("Admin"));
+        startup.login().OKBtnClick();
+        // Only the file beside the program signs in; nobody listens on port 1.
+        QCOMPARE(startup.mainFormMade() && startup.mainForm()->isVisible(),
+                 shown.startsWith(QStringLiteral("试题库: ")));
+        for (const QString& text : Prompts::instance().shownTexts())
+            QVERIFY2(!text.contains(QStringLiteral("secret")), qPrintable(text));
+    }
+    QCOMPARE(tess::chosenBank().source, tess::BankChoice::Source::BesideProgram);
 }
 
 int main(int argc, char** argv) {

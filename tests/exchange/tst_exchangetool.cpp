@@ -17,14 +17,17 @@ private Q_SLOTS:
     void exportImportAndRefuse();
     void deeplyNestedFileIsRefused_data();
     void deeplyNestedFileIsRefused();
+    void serverBankIsNoFile_data();
+    void serverBankIsNoFile();
 
 private:
     struct Run {
         int code = -1;
         QString out;
     };
-    Run run(const QStringList& args) {
+    Run run(const QStringList& args, const QString& folder = QString()) {
         QProcess p;
+        p.setWorkingDirectory(folder);
         p.start(m_tool, args);
         if (!p.waitForFinished(60000))
             return {};
@@ -142,6 +145,37 @@ void TestExchangeTool::deeplyNestedFileIsRefused() {
     banktest::BankConnection conn(bank);
     QCOMPARE(banktest::count(conn, QStringLiteral("paper")), 0);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("images"))));
+}
+
+void TestExchangeTool::serverBankIsNoFile_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("export") << QStringLiteral("export");
+    QTest::newRow("import") << QStringLiteral("import");
+}
+
+// A server bank's URI goes to the engine as it is: never looked for as a file,
+// its password never said, nothing written in the current folder.
+void TestExchangeTool::serverBankIsNoFile() {
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QString gift = dir.filePath(QStringLiteral("小测.gift"));
+    QFile giftFile(gift);
+    QVERIFY(giftFile.open(QIODevice::WriteOnly));
+    giftFile.write("::q1:: 地球是圆的 {T}\n");
+    giftFile.close();
+    // Nobody listens on port 1.
+    const QString server = QStringLiteral("postgresql://wang:secret@127.0.0.1:1/bank");
+    const QStringList args =
+        command == QStringLiteral("export")
+            ? QStringList{command, server, QStringLiteral("1"), QStringLiteral("out.xml")}
+            : QStringList{command, server, gift};
+    const Run r = run(args, dir.path());
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.startsWith(QStringLiteral("拒绝: ")), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral("secret")), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral("找不到试题库文件")), qPrintable(r.out));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("小测.gift")});
 }
 
 QTEST_GUILESS_MAIN(TestExchangeTool)

@@ -139,6 +139,13 @@ void TestPrintTool::run_data() {
                                                  out}
                                   << 1 << QStringList{refused} << QString() << QString()
                                   << QString();
+    // A server bank is no file: never looked for as one, its password never said.
+    QTest::newRow("server bank, password kept out")
+        << QStringList{QStringLiteral("SERVER"), QStringLiteral("1"), out, key} << 1
+        << QStringList{refused} << QStringLiteral("secret") << QString() << QString();
+    QTest::newRow("server bank is not looked for as a file")
+        << QStringList{QStringLiteral("SERVER"), QStringLiteral("1"), out} << 1
+        << QStringList{refused} << QStringLiteral("找不到试题库文件") << QString() << QString();
     QTest::newRow("output folder missing")
         << QStringList{bank, QStringLiteral("1"), QStringLiteral("nowhere/out.pdf")} << 1
         << QStringList{refused, QStringLiteral("无法写入")} << QString() << QString() << QString();
@@ -160,6 +167,8 @@ void TestPrintTool::run() {
     for (QString& arg : args) {
         if (arg == QLatin1String("BANK"))
             arg = bank;
+        else if (arg == QLatin1String("SERVER")) // nobody listens on port 1
+            arg = QStringLiteral("postgresql://wang:secret@127.0.0.1:1/bank");
         else if (arg == QLatin1String("OUT"))
             arg = out;
         else if (arg.contains(QLatin1Char('.')) && !arg.startsWith(QLatin1Char('-')))

@@ -321,6 +321,14 @@ void TestConnection::newBankTool() {
     conn.open();
     QCOMPARE(count(conn, u"paper"_s), 1); // the bank was left as it was
     QVERIFY(run({}) != 0);
+
+    // A server bank's URI is never taken for a file name; nobody listens on port 1.
+    err.clear();
+    QVERIFY(run({u"postgresql://wang:secret@127.0.0.1:1/bank"_s}, &err) != 0);
+    QVERIFY2(err.contains(u"创建试题库失败"_s), qPrintable(err));
+    QVERIFY2(!err.contains(u"secret"_s) && !err.contains(u"已经存在"_s), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(u"postgresql:"_s));
+    QVERIFY(QDir(m_dir.path()).entryList({u".newbank*"_s}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
